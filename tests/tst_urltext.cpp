@@ -70,6 +70,34 @@ private slots:
             QCOMPARE(url->port(), port);
         }
     }
+    void forLog_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "https://cdn.example:8443/a/OrvoMac.dmg?x=1"
+                               << "https://cdn.example:8443/a/OrvoMac.dmg?x=1";
+        QTest::newRow("user and password") << "https://joe:s3cr%40t@proxy.example:3128/OrvoMac.dmg"
+                                           << "https://***@proxy.example:3128/OrvoMac.dmg";
+        QTest::newRow("user only") << "https://joe@cdn.example"
+                                   << "https://***@cdn.example";
+        QTest::newRow("password holding @") << "https://a:b@c@cdn.example/x"
+                                            << "https://***@cdn.example/x";
+        QTest::newRow("@ after the host stays") << "https://cdn.example/a@b?c=d@e#f@g"
+                                                << "https://cdn.example/a@b?c=d@e#f@g";
+        QTest::newRow("not a URL") << "joe:pw@host"
+                                   << "joe:pw@host";
+        QTest::newRow("controls escaped") << "https://u:p@h/a\nb\x1b"
+                                          << "https://***@h/a\\nb\\x1b";
+    }
+    void forLog()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(UrlText::forLog(text), shown);
+        if (const auto url = UrlText::urlWithString(text)) {
+            QCOMPARE(UrlText::forLog(url), shown);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUrlText)
